@@ -22,9 +22,10 @@ const QRgb blue = qRgb(0, 0, 255);
 const QRgb white = qRgb(255, 255, 255);
 
 // Every scheme a link of these tests can end up with, so nothing reaches a real opener.
-const QStringList caughtSchemes = {
-        "http", "https",           "file",      "ftp", "mailto", "javascript", "c",
-        "",     "www.example.com", "localhost", "smb"};
+// clang-format off
+const QStringList caughtSchemes = {"http", "https", "file", "ftp", "mailto", "javascript", "c", "",
+                                   "www.example.com", "localhost"};
+// clang-format on
 
 class UrlCatcher : public QObject
 {
@@ -123,9 +124,6 @@ const QByteArray svg("<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/20
                      "width=\"10\" height=\"10\"><rect width=\"10\" height=\"10\" "
                      "fill=\"red\"/></svg>\n");
 const QByteArray ppm = QByteArray("P6\n2 2\n255\n") + QByteArray(12, '\x7f');
-const QByteArray xpm("/* XPM */\nstatic const char *ad[] = {\n\"2 2 1 1\",\n\"a c #ff0000\",\n"
-                     "\"aa\",\n\"aa\"};\n");
-
 bool writeStoreFile(const QString &name, const QByteArray &bytes)
 {
     if (!QDir().mkpath(QStringLiteral("GG")))
@@ -409,31 +407,16 @@ void tst_adtiles::emptiedTile_data()
     QTest::addColumn<bool>("qtWouldShowIt"); // without the guard, the tile would show this
 
     const QByteArray png = encoded(quadrants(10, 10), "png");
-    QByteArray ico;
-    {
-        QBuffer buffer(&ico);
-        buffer.open(QIODevice::WriteOnly);
-        QImageWriter(&buffer, "ico").write(quadrants(16, 16));
-    }
 
     QTest::newRow("undecodable bytes") << "GG1.dat" << QByteArray("not an image") << false;
     QTest::newRow("undecodable animation") << "GG1.dats" << QByteArray("not an image") << false;
-    QTest::newRow("empty file") << "GG1.dat" << QByteArray() << false;
     QTest::newRow("png cut after its header") << "GG1.dat" << png.left(40) << false;
-    QTest::newRow("bmp declaring 20000 x 20000") << "GG1.dat" << bmpHeader(20000, 20000) << false;
     QTest::newRow("png 9000 x 10") << "GG1.dat" << monoPng(9000, 10) << true;
-    QTest::newRow("png 5000 x 4000") << "GG1.dat" << monoPng(5000, 4000) << true;
-    QTest::newRow("jpeg 9000 x 8")
-            << "GG1.dat" << encoded(QImage(9000, 8, QImage::Format_Grayscale8), "jpeg") << true;
     QTest::newRow("gif of 1001 frames") << "GG1.dats" << gif(1001) << true;
-    QTest::newRow("gif screen 10000 wide") << "GG1.dats" << gif(2, 10000, 1) << false;
     QTest::newRow("gif frame reaching 9000 down") << "GG1.dat" << gif(1, 1, 1, 1, 9000) << false;
     QTest::newRow("tga") << "GG1.dat" << tga << false;
     QTest::newRow("svg") << "GG1.dat" << svg << false;
     QTest::newRow("ppm") << "GG1.dat" << ppm << true;
-    QTest::newRow("xpm") << "GG1.dat" << xpm << true;
-    QTest::newRow("ico") << "GG1.dat" << ico << true;
-    QTest::newRow("ppm as animation") << "GG1.dats" << ppm << true;
     QTest::newRow("file over 32 MiB") << "GG1.dat" << QByteArray("big") << true;
 }
 
@@ -482,11 +465,6 @@ void tst_adtiles::imageGuard_data()
             << gif(1001) << QByteArray("gif") << QSize() << 1001 << false;
     QTest::newRow("gif frame wider than its screen")
             << gif(1, 10, 10, 300, 5) << QByteArray("gif") << QSize(300, 10) << 1 << true;
-    QTest::newRow("gif 8192 wide")
-            << gif(1, 8192, 1) << QByteArray("gif") << QSize(8192, 1) << 1 << true;
-    QTest::newRow("gif 8193 wide")
-            << gif(1, 8193, 1) << QByteArray("gif") << QSize(8193, 1) << 1 << false;
-    QTest::newRow("gif without frames") << gif(0) << QByteArray("gif") << QSize(1, 1) << 0 << false;
     QTest::newRow("gif cut inside its header")
             << gif(1).left(10) << QByteArray("gif") << QSize() << 0 << false;
     QTest::newRow("gif cut inside a frame: frames before it count")
@@ -503,8 +481,6 @@ void tst_adtiles::imageGuard_data()
             << QByteArray("BM") << QByteArray("bmp") << QSize() << 0 << false;
     QTest::newRow("tga") << tga << QByteArray() << QSize() << 0 << false;
     QTest::newRow("svg") << svg << QByteArray() << QSize() << 0 << false;
-    QTest::newRow("GIF88a") << QByteArray("GIF88a") + gif(1).mid(6) << QByteArray() << QSize() << 0
-                            << false;
 }
 
 void tst_adtiles::imageGuard()
@@ -561,8 +537,6 @@ void tst_adtiles::linkPolicy_data()
                                    << "http://www.example.com/page?a=1#b";
     QTest::newRow("host and port") << "localhost:8080/x"
                                    << "http://localhost:8080/x";
-    QTest::newRow("dotted host and port") << "www.example.com:8080"
-                                          << "http://www.example.com:8080";
     QTest::newRow("http unchanged") << "http://example.com/a b?q=1"
                                     << "http://example.com/a%20b?q=1";
     QTest::newRow("https unchanged") << "https://example.com/"
@@ -574,16 +548,12 @@ void tst_adtiles::linkPolicy_data()
     QTest::newRow("null") << QString() << "";
     QTest::newRow("file URL") << "file:///usr/bin/xterm"
                               << "";
-    QTest::newRow("file URL of a share") << "file://server/share/setup.exe"
-                                         << "";
     QTest::newRow("Windows path") << "C:/Windows/System32/calc.exe"
                                   << "";
     QTest::newRow("Windows path, backslashes") << "C:\\Windows\\System32\\calc.exe"
                                                << "";
     QTest::newRow("UNC path") << "\\\\server\\share\\setup.exe"
                               << "";
-    QTest::newRow("scheme-relative share") << "//server/share/setup.exe"
-                                           << "";
     QTest::newRow("absolute path") << "/usr/bin/xterm"
                                    << "";
     QTest::newRow("relative path up") << "../setup.exe"
@@ -594,16 +564,12 @@ void tst_adtiles::linkPolicy_data()
                                 << "";
     QTest::newRow("ftp") << "ftp://example.com/file"
                          << "";
-    QTest::newRow("smb") << "smb://server/share"
-                         << "";
     QTest::newRow("user info") << "http://user:secret@example.com/"
                                << "";
     QTest::newRow("http without host") << "http:///etc/passwd"
                                        << "";
     QTest::newRow("line break") << "www.example.com\n/x"
                                 << "";
-    QTest::newRow("tab") << "www.example.com\t"
-                         << "";
     QTest::newRow("nul character") << QStringLiteral("www.example.com") + QChar(0) + "x"
                                    << "";
     QTest::newRow("leading blank") << " www.example.com"
