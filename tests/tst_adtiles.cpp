@@ -1,0 +1,624 @@
+#include "adimageguard.h"
+#include "kelto.h"
+#include "testsupport.h"
+
+#include <QBuffer>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QImageWriter>
+#include <QLabel>
+#include <QMovie>
+#include <QPushButton>
+#include <QSet>
+#include <QUrl>
+#include <QtTest>
+
+namespace {
+
+const QRgb red = qRgb(255, 0, 0);
+const QRgb green = qRgb(0, 255, 0);
+const QRgb blue = qRgb(0, 0, 255);
+const QRgb white = qRgb(255, 255, 255);
+
+// Every scheme a link of these tests can end up with, so nothing reaches a real opener.
+// clang-format off
+const QStringList caughtSchemes = {"http", "https", "file", "ftp", "mailto", "javascript", "c", "",
+                                   "www.example.com", "localhost"};
+// clang-format on
+
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QUrl> urls;
+
+public slots:
+    void open(const QUrl &url) { urls << url; }
+};
+
+QImage quadrants(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const bool right = x >= width / 2;
+            const bool bottom = y >= height / 2;
+            image.setPixel(x, y, bottom ? (right ? white : blue) : (right ? green : red));
+        }
+    }
+    return image;
+}
+
+QByteArray encoded(const QImage &image, const char *format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    if (qstrcmp(format, "jpeg") == 0)
+        writer.setQuality(100);
+    writer.write(image);
+    return bytes;
+}
+
+QByteArray monoPng(int width, int height)
+{
+    QImage image(width, height, QImage::Format_Mono);
+    image.fill(0);
+    return encoded(image, "png");
+}
+
+void appendLittleEndian(QByteArray &bytes, quint32 value, int size)
+{
+    for (int i = 0; i < size; ++i)
+        bytes.append(char(value >> (8 * i)));
+}
+
+// An animated gif of 1 x 1 pixel frames, alternately red and blue, 50 ms each, looping. Qt
+// writes no gif, and written out here it needs no tool on the build machine.
+QByteArray gif(int frames, int screenWidth = 1, int screenHeight = 1, int frameWidth = 1,
+               int frameHeight = 1)
+{
+    QByteArray bytes("GIF89a");
+    appendLittleEndian(bytes, screenWidth, 2);
+    appendLittleEndian(bytes, screenHeight, 2);
+    bytes += QByteArray("\x80\x00\x00"
+                        "\xff\x00\x00"
+                        "\x00\x00\xff",
+                        9);
+    bytes += QByteArray("\x21\xff\x0bNETSCAPE2.0\x03\x01\x00\x00\x00", 19);
+    for (int i = 0; i < frames; ++i) {
+        bytes += QByteArray("\x21\xf9\x04\x00\x05\x00\x00\x00", 8);
+        bytes += '\x2c';
+        appendLittleEndian(bytes, 0, 4);
+        appendLittleEndian(bytes, frameWidth, 2);
+        appendLittleEndian(bytes, frameHeight, 2);
+        bytes += '\0';
+        // LZW: minimum code size 2, one sub-block holding clear, the pixel, end of information.
+        bytes += QByteArray("\x02\x02", 2) + char(0x44 | (i % 2) << 3) + QByteArray("\x01\x00", 2);
+    }
+    bytes += '\x3b';
+    return bytes;
+}
+
+// Header of a 24-bit bitmap; the pixels are left out, so only the header can be read.
+QByteArray bmpHeader(int width, int height)
+{
+    QByteArray bytes("BM");
+    appendLittleEndian(bytes, 54 + 3 * width * height, 4);
+    appendLittleEndian(bytes, 0, 4);
+    appendLittleEndian(bytes, 54, 4);
+    appendLittleEndian(bytes, 40, 4);
+    appendLittleEndian(bytes, width, 4);
+    appendLittleEndian(bytes, height, 4);
+    appendLittleEndian(bytes, 1, 2);
+    appendLittleEndian(bytes, 24, 2);
+    bytes += QByteArray(24, '\0');
+    return bytes;
+}
+
+const QByteArray tga("\0\0\x02\0\0\0\0\0\0\0\0\0\x01\0\x01\0\x18\0\0\0\xff", 21);
+const QByteArray svg("<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" "
+                     "width=\"10\" height=\"10\"><rect width=\"10\" height=\"10\" "
+                     "fill=\"red\"/></svg>\n");
+const QByteArray ppm = QByteArray("P6\n2 2\n255\n") + QByteArray(12, '\x7f');
+bool writeStoreFile(const QString &name, const QByteArray &bytes)
+{
+    if (!QDir().mkpath(QStringLiteral("GG")))
+        return false;
+    QFile file(QStringLiteral("GG/") + name);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QSet<QRgb> colorsOf(const QImage &image)
+{
+    QSet<QRgb> colors;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            colors.insert(image.pixel(x, y) | 0xff000000u);
+    return colors;
+}
+
+bool near(QRgb actual, QRgb expected)
+{
+    return qAbs(qRed(actual) - qRed(expected)) <= 8 && qAbs(qGreen(actual) - qGreen(expected)) <= 8
+           && qAbs(qBlue(actual) - qBlue(expected)) <= 8;
+}
+
+} // namespace
+
+class tst_adtiles : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void emptyStore_data();
+    void emptyStore();
+    void stills_data();
+    void stills();
+    void stillWithoutSmoothing();
+    void animation_data();
+    void animation();
+    void animationAfterStillOfSameTile();
+    void stillAfterAnimationOfSameTile();
+    void ignoredFiles_data();
+    void ignoredFiles();
+    void emptiedTile_data();
+    void emptiedTile();
+    void imageGuard_data();
+    void imageGuard();
+
+    void eachTileOpensItsOwnLink();
+    void linkReadAtClickTime();
+    void linkPolicy_data();
+    void linkPolicy();
+
+    void benchmarkGifScan_data();
+    void benchmarkGifScan();
+
+private:
+    QLabel *tile(int k) const { return window->findChild<QLabel *>(QStringLiteral("GG%1").arg(k)); }
+    QPushButton *tileButton(int k) const
+    {
+        return window->findChild<QPushButton *>(QStringLiteral("bt_GG_%1").arg(k));
+    }
+
+    TestWorkDir *workDir = nullptr;
+    kelto *window = nullptr;
+    UrlCatcher catcher;
+};
+
+void tst_adtiles::init()
+{
+    workDir = new TestWorkDir;
+    QVERIFY(workDir->isValid());
+    for (const QString &scheme : caughtSchemes)
+        QDesktopServices::setUrlHandler(scheme, &catcher, "open");
+    catcher.urls.clear();
+}
+
+void tst_adtiles::cleanup()
+{
+    delete window;
+    window = nullptr;
+    for (const QString &scheme : caughtSchemes)
+        QDesktopServices::unsetUrlHandler(scheme);
+    delete workDir;
+    workDir = nullptr;
+}
+
+void tst_adtiles::emptyStore_data()
+{
+    QTest::addColumn<int>("k");
+    QTest::addColumn<QString>("text");
+
+    const QString forRent = QStringLiteral("广告招租位");
+    const QString texts[9] = {QStringLiteral("我要找模特"),
+                              forRent,
+                              forRent,
+                              forRent,
+                              QStringLiteral("我要科学上网"),
+                              forRent,
+                              forRent,
+                              forRent,
+                              QString()};
+    for (int k = 1; k <= 9; ++k)
+        QTest::addRow("tile %d", k) << k << texts[k - 1];
+}
+
+void tst_adtiles::emptyStore()
+{
+    QFETCH(int, k);
+    QFETCH(QString, text);
+
+    QVERIFY(!QFileInfo::exists("GG"));
+    window = new kelto;
+    QVERIFY(QFileInfo(workDir->filePath("GG")).isDir());
+    QCOMPARE(tile(k)->text(), text);
+    QVERIFY(tile(k)->pixmap(Qt::ReturnByValue).isNull());
+    QVERIFY(!tile(k)->movie());
+
+    tileButton(k)->click();
+    QCOMPARE(catcher.urls, QList<QUrl>{QUrl("http://www.example.com")});
+}
+
+void tst_adtiles::stills_data()
+{
+    QTest::addColumn<int>("k");
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QList<QRgb>>("corners"); // top left, top right, bottom left, bottom right
+
+    const QByteArray png = encoded(quadrants(100, 100), "png");
+    const QList<QRgb> quadrantCorners = {red, green, blue, white};
+
+    QTest::newRow("png as GG1.dat") << 1 << "GG1.dat" << png << quadrantCorners;
+    QTest::newRow("jpeg as GG2.dat")
+            << 2 << "GG2.dat" << encoded(quadrants(100, 100), "jpeg") << quadrantCorners;
+    QTest::newRow("bmp as GG3.dat")
+            << 3 << "GG3.dat" << encoded(quadrants(100, 100), "bmp") << quadrantCorners;
+    QTest::newRow("GG4 without suffix") << 4 << "GG4" << png << quadrantCorners;
+    QTest::newRow("png named GG5.jpg: content decides") << 5 << "GG5.jpg" << png << quadrantCorners;
+    QTest::newRow("gif stored as .dat shows its first frame")
+            << 6 << "GG6.dat" << gif(2) << QList<QRgb>{red, red, red, red};
+    QTest::newRow("wide tile 9") << 9 << "GG9.dat" << png << quadrantCorners;
+}
+
+void tst_adtiles::stills()
+{
+    QFETCH(int, k);
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QList<QRgb>, corners);
+
+    QVERIFY(writeStoreFile(fileName, bytes));
+    window = new kelto;
+
+    QLabel *label = tile(k);
+    const QSize size = k == 9 ? QSize(1021, 224) : QSize(240, 53);
+    QCOMPARE(label->size(), size);
+    QVERIFY(label->text().isEmpty());
+    QVERIFY(!label->movie());
+    const QImage shown = label->pixmap(Qt::ReturnByValue).toImage();
+    QCOMPARE(shown.size(), size);
+    const int right = size.width() - 5, bottom = size.height() - 5;
+    QVERIFY(near(shown.pixel(4, 4), corners[0]));
+    QVERIFY(near(shown.pixel(right, 4), corners[1]));
+    QVERIFY(near(shown.pixel(4, bottom), corners[2]));
+    QVERIFY(near(shown.pixel(right, bottom), corners[3]));
+
+    // The other tiles keep their texts.
+    QCOMPARE(tile(k == 1 ? 2 : 1)->text(), k == 1 ? "广告招租位" : "我要找模特");
+}
+
+void tst_adtiles::stillWithoutSmoothing()
+{
+    QVERIFY(writeStoreFile("GG1.dat", encoded(quadrants(100, 100), "png")));
+    window = new kelto;
+
+    const QImage shown = tile(1)->pixmap(Qt::ReturnByValue).toImage();
+    QCOMPARE(shown.size(), QSize(240, 53));
+    // Smoothing would blend the quadrants where they meet.
+    QCOMPARE(colorsOf(shown), (QSet<QRgb>{red, green, blue, white}));
+    // Stretched, not cropped or letterboxed: each half of the source fills half the tile.
+    QCOMPARE(shown.pixel(119, 0), red);
+    QCOMPARE(shown.pixel(120, 0), green);
+    QCOMPARE(shown.pixel(0, 25), red);
+    QCOMPARE(shown.pixel(0, 27), blue);
+    QCOMPARE(shown.pixel(239, 52), white);
+}
+
+void tst_adtiles::animation_data()
+{
+    QTest::addColumn<int>("k");
+    QTest::addColumn<QSize>("size");
+
+    QTest::newRow("banner tile 9") << 9 << QSize(1021, 224);
+    QTest::newRow("small tile 2") << 2 << QSize(240, 53);
+}
+
+void tst_adtiles::animation()
+{
+    QFETCH(int, k);
+    QFETCH(QSize, size);
+
+    QVERIFY(writeStoreFile(QStringLiteral("GG%1.dats").arg(k), gif(2)));
+    window = new kelto;
+
+    QLabel *label = tile(k);
+    QMovie *movie = label->movie();
+    QVERIFY(movie);
+    QCOMPARE(movie->parent(), label);
+    QCOMPARE(movie->format(), QByteArray("gif"));
+    QCOMPARE(movie->scaledSize(), size);
+    QCOMPARE(movie->state(), QMovie::Running);
+    QVERIFY(label->text().isEmpty());
+
+    const QPoint middle(size.width() / 2, size.height() / 2);
+    QTRY_COMPARE(movie->currentPixmap().size(), size);
+    QTRY_COMPARE(movie->currentImage().pixel(middle), blue);
+    QTRY_COMPARE(movie->currentImage().pixel(middle), red);
+}
+
+void tst_adtiles::animationAfterStillOfSameTile()
+{
+    QVERIFY(writeStoreFile("GG1.dat", encoded(quadrants(10, 10), "png")));
+    QVERIFY(writeStoreFile("GG1.dats", gif(2)));
+    window = new kelto;
+
+    QVERIFY(tile(1)->movie());
+    QVERIFY(tile(1)->pixmap(Qt::ReturnByValue).isNull());
+    QCOMPARE(tile(1)->movie()->fileName(), workDir->filePath("GG/GG1.dats"));
+}
+
+void tst_adtiles::stillAfterAnimationOfSameTile()
+{
+    // "GG1.a.dats" lists before "GG1.dat", so the still is applied last and stays.
+    QVERIFY(writeStoreFile("GG1.a.dats", gif(2)));
+    QVERIFY(writeStoreFile("GG1.dat", encoded(quadrants(10, 10), "png")));
+    window = new kelto;
+
+    QVERIFY(!tile(1)->movie());
+    QCOMPARE(tile(1)->pixmap(Qt::ReturnByValue).size(), QSize(240, 53));
+    // The replaced animation does not keep playing unseen.
+    QVERIFY(tile(1)->findChildren<QMovie *>().isEmpty());
+}
+
+void tst_adtiles::ignoredFiles_data()
+{
+    QTest::addColumn<QString>("fileName");
+
+    QTest::newRow("lower case gg1.dat") << "gg1.dat";
+    QTest::newRow("GG10.dat") << "GG10.dat";
+    QTest::newRow("GG0.dat") << "GG0.dat";
+    QTest::newRow("xGG1.dat") << "xGG1.dat";
+    QTest::newRow("GG1 in a sub-folder") << "sub/GG1.dat";
+    QTest::newRow("folder named GG1.dat") << "GG1.dat/";
+    QTest::newRow("hidden .GG1.dat") << ".GG1.dat";
+}
+
+void tst_adtiles::ignoredFiles()
+{
+    QFETCH(QString, fileName);
+
+    const QByteArray png = encoded(quadrants(10, 10), "png");
+    if (fileName.endsWith('/')) {
+        QVERIFY(QDir().mkpath("GG/" + fileName));
+    } else {
+        QVERIFY(QDir().mkpath(QFileInfo("GG/" + fileName).path()));
+        QVERIFY(writeStoreFile(fileName, png));
+    }
+    window = new kelto;
+
+    QCOMPARE(tile(1)->text(), QStringLiteral("我要找模特"));
+    QVERIFY(tile(1)->pixmap(Qt::ReturnByValue).isNull());
+    QVERIFY(!tile(1)->movie());
+}
+
+void tst_adtiles::emptiedTile_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("qtWouldShowIt"); // without the guard, the tile would show this
+
+    const QByteArray png = encoded(quadrants(10, 10), "png");
+
+    QTest::newRow("undecodable bytes") << "GG1.dat" << QByteArray("not an image") << false;
+    QTest::newRow("undecodable animation") << "GG1.dats" << QByteArray("not an image") << false;
+    QTest::newRow("png cut after its header") << "GG1.dat" << png.left(40) << false;
+    QTest::newRow("png 9000 x 10") << "GG1.dat" << monoPng(9000, 10) << true;
+    QTest::newRow("gif of 1001 frames") << "GG1.dats" << gif(1001) << true;
+    QTest::newRow("gif frame reaching 9000 down") << "GG1.dat" << gif(1, 1, 1, 1, 9000) << false;
+    QTest::newRow("tga") << "GG1.dat" << tga << false;
+    QTest::newRow("svg") << "GG1.dat" << svg << false;
+    QTest::newRow("ppm") << "GG1.dat" << ppm << true;
+    QTest::newRow("file over 32 MiB") << "GG1.dat" << QByteArray("big") << true;
+}
+
+void tst_adtiles::emptiedTile()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, qtWouldShowIt);
+
+    if (bytes == "big") {
+        QVERIFY(writeStoreFile(fileName, encoded(quadrants(10, 10), "png")));
+        QVERIFY(QFile::resize("GG/" + fileName, AdImageLimits::maxFileBytes + 1));
+    } else {
+        QVERIFY(writeStoreFile(fileName, bytes));
+        if (qtWouldShowIt)
+            QVERIFY(!QImage::fromData(bytes).isNull());
+    }
+    QVERIFY(writeStoreFile("GG2.dat", encoded(quadrants(10, 10), "png")));
+    window = new kelto;
+
+    QVERIFY(tile(1)->text().isEmpty());
+    QVERIFY(tile(1)->pixmap(Qt::ReturnByValue).isNull());
+    QVERIFY(!tile(1)->movie() || !tile(1)->movie()->isValid());
+    // The next tile shows its image all the same.
+    QCOMPARE(tile(2)->pixmap(Qt::ReturnByValue).size(), QSize(240, 53));
+}
+
+void tst_adtiles::imageGuard_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("format");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("frames");
+    QTest::addColumn<bool>("accepted");
+
+    QTest::newRow("png") << encoded(quadrants(100, 60), "png") << QByteArray("png")
+                         << QSize(100, 60) << 0 << true;
+    QTest::newRow("jpeg") << encoded(quadrants(30, 20), "jpeg") << QByteArray("jpeg")
+                          << QSize(30, 20) << 0 << true;
+    QTest::newRow("bmp") << encoded(quadrants(7, 3), "bmp") << QByteArray("bmp") << QSize(7, 3) << 0
+                         << true;
+    QTest::newRow("gif of two frames") << gif(2) << QByteArray("gif") << QSize(1, 1) << 2 << true;
+    QTest::newRow("gif of 1000 frames")
+            << gif(1000) << QByteArray("gif") << QSize(1, 1) << 1000 << true;
+    QTest::newRow("gif of 1001 frames")
+            << gif(1001) << QByteArray("gif") << QSize() << 1001 << false;
+    QTest::newRow("gif frame wider than its screen")
+            << gif(1, 10, 10, 300, 5) << QByteArray("gif") << QSize(300, 10) << 1 << true;
+    QTest::newRow("gif cut inside its header")
+            << gif(1).left(10) << QByteArray("gif") << QSize() << 0 << false;
+    QTest::newRow("gif cut inside a frame: frames before it count")
+            << gif(3).left(gif(2).size() + 12) << QByteArray("gif") << QSize(1, 1) << 2 << true;
+    QTest::newRow("bmp 8192 x 1") << bmpHeader(8192, 1) << QByteArray("bmp") << QSize(8192, 1) << 0
+                                  << true;
+    QTest::newRow("bmp 8193 x 1") << bmpHeader(8193, 1) << QByteArray("bmp") << QSize(8193, 1) << 0
+                                  << false;
+    QTest::newRow("png 4096 x 4096")
+            << monoPng(4096, 4096) << QByteArray("png") << QSize(4096, 4096) << 0 << true;
+    QTest::newRow("png 4097 x 4096")
+            << monoPng(4097, 4096) << QByteArray("png") << QSize(4097, 4096) << 0 << false;
+    QTest::newRow("BM and nothing else")
+            << QByteArray("BM") << QByteArray("bmp") << QSize() << 0 << false;
+    QTest::newRow("tga") << tga << QByteArray() << QSize() << 0 << false;
+    QTest::newRow("svg") << svg << QByteArray() << QSize() << 0 << false;
+}
+
+void tst_adtiles::imageGuard()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, format);
+    QFETCH(QSize, size);
+    QFETCH(int, frames);
+    QFETCH(bool, accepted);
+
+    QBuffer buffer(&bytes);
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    const AdImageCheck check = checkAdImage(&buffer);
+    QCOMPARE(check.format, format);
+    QCOMPARE(check.accepted(), accepted);
+    if (frames <= AdImageLimits::maxFrames && !format.isEmpty() && size.isValid())
+        QCOMPARE(check.size, size);
+    QCOMPARE(check.frameCount, qMin(frames, AdImageLimits::maxFrames + 1));
+    QCOMPARE(buffer.pos(), qint64(0));
+}
+
+void tst_adtiles::eachTileOpensItsOwnLink()
+{
+    window = new kelto;
+    for (int k = 0; k < 9; ++k)
+        window->adLinks[k] = QStringLiteral("www.example.com/tile%1").arg(k + 1);
+    for (int k = 1; k <= 9; ++k) {
+        catcher.urls.clear();
+        tileButton(k)->click();
+        QCOMPARE(catcher.urls,
+                 QList<QUrl>{QUrl(QStringLiteral("http://www.example.com/tile%1").arg(k))});
+    }
+}
+
+void tst_adtiles::linkReadAtClickTime()
+{
+    window = new kelto;
+    window->adLinks[4] = QStringLiteral("https://example.org/first");
+    tileButton(5)->click();
+    window->adLinks[4] = QStringLiteral("https://example.org/second");
+    tileButton(5)->click();
+    QCOMPARE(catcher.urls,
+             (QList<QUrl>{QUrl("https://example.org/first"), QUrl("https://example.org/second")}));
+}
+
+void tst_adtiles::linkPolicy_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QString>("opened"); // empty: nothing opened
+
+    QTest::newRow("default host") << "www.example.com"
+                                  << "http://www.example.com";
+    QTest::newRow("host and path") << "www.example.com/page?a=1#b"
+                                   << "http://www.example.com/page?a=1#b";
+    QTest::newRow("host and port") << "localhost:8080/x"
+                                   << "http://localhost:8080/x";
+    QTest::newRow("http unchanged") << "http://example.com/a b?q=1"
+                                    << "http://example.com/a%20b?q=1";
+    QTest::newRow("https unchanged") << "https://example.com/"
+                                     << "https://example.com/";
+    QTest::newRow("upper case scheme") << "HTTPS://example.com/x"
+                                       << "https://example.com/x";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("null") << QString() << "";
+    QTest::newRow("file URL") << "file:///usr/bin/xterm"
+                              << "";
+    QTest::newRow("Windows path") << "C:/Windows/System32/calc.exe"
+                                  << "";
+    QTest::newRow("Windows path, backslashes") << "C:\\Windows\\System32\\calc.exe"
+                                               << "";
+    QTest::newRow("UNC path") << "\\\\server\\share\\setup.exe"
+                              << "";
+    QTest::newRow("absolute path") << "/usr/bin/xterm"
+                                   << "";
+    QTest::newRow("relative path up") << "../setup.exe"
+                                      << "";
+    QTest::newRow("mailto") << "mailto:ads@example.com"
+                            << "";
+    QTest::newRow("javascript") << "javascript:alert(1)"
+                                << "";
+    QTest::newRow("ftp") << "ftp://example.com/file"
+                         << "";
+    QTest::newRow("user info") << "http://user:secret@example.com/"
+                               << "";
+    QTest::newRow("http without host") << "http:///etc/passwd"
+                                       << "";
+    QTest::newRow("line break") << "www.example.com\n/x"
+                                << "";
+    QTest::newRow("nul character") << QStringLiteral("www.example.com") + QChar(0) + "x"
+                                   << "";
+    QTest::newRow("leading blank") << " www.example.com"
+                                   << "";
+}
+
+void tst_adtiles::linkPolicy()
+{
+    QFETCH(QString, link);
+    QFETCH(QString, opened);
+
+    window = new kelto;
+    window->adLinks[6] = link;
+    tileButton(7)->click();
+    if (opened.isEmpty()) {
+        QCOMPARE(catcher.urls, QList<QUrl>{});
+    } else {
+        QCOMPARE(catcher.urls.size(), 1);
+        QCOMPARE(catcher.urls.first().toString(QUrl::FullyEncoded), opened);
+    }
+}
+
+void tst_adtiles::benchmarkGifScan_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+
+    QTest::newRow("1000 frames") << gif(1000);
+    // The slowest walk the size limit allows: one frame split into one-byte sub-blocks.
+    QByteArray worst = gif(1);
+    worst.chop(5); // the frame's only sub-block and the trailer
+    const int pairs = int(AdImageLimits::maxFileBytes - worst.size() - 2) / 2;
+    worst += QByteArray("\x01\x00", 2).repeated(pairs);
+    worst += QByteArray("\x00\x3b", 2);
+    QTest::newRow("32 MiB of one-byte sub-blocks") << worst;
+}
+
+void tst_adtiles::benchmarkGifScan()
+{
+    QFETCH(QByteArray, bytes);
+
+    QBuffer buffer(&bytes);
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    AdImageCheck check;
+    QBENCHMARK
+    {
+        check = checkAdImage(&buffer);
+    }
+    QVERIFY(check.accepted());
+}
+
+QTEST_MAIN(tst_adtiles)
+#include "tst_adtiles.moc"
