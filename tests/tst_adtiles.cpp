@@ -22,10 +22,9 @@ const QRgb blue = qRgb(0, 0, 255);
 const QRgb white = qRgb(255, 255, 255);
 
 // Every scheme a link of these tests can end up with, so nothing reaches a real opener.
-// clang-format off
-const QStringList caughtSchemes = {"http", "https", "file", "ftp", "mailto", "javascript", "c", "",
-                                   "www.example.com", "localhost"};
-// clang-format on
+const char *const caughtSchemes[] = {
+        "http", "https",           "file",     "", "ftp", "mailto", "javascript",
+        "c",    "www.example.com", "localhost"};
 
 class UrlCatcher : public QObject
 {
@@ -139,11 +138,16 @@ QByteArray bmpHeader(int width, int height)
     return bytes;
 }
 
-const QByteArray tga("\0\0\x02\0\0\0\0\0\0\0\0\0\x01\0\x01\0\x18\0\0\0\xff", 21);
-const QByteArray svg("<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" "
-                     "width=\"10\" height=\"10\"><rect width=\"10\" height=\"10\" "
-                     "fill=\"red\"/></svg>\n");
-const QByteArray ppm = QByteArray("P6\n2 2\n255\n") + QByteArray(12, '\x7f');
+QByteArray tga()
+{
+    return QByteArray("\0\0\x02\0\0\0\0\0\0\0\0\0\x01\0\x01\0\x18\0\0\0\xff", 21);
+}
+QByteArray svg()
+{
+    return "<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" "
+           "height=\"10\"><rect width=\"10\" height=\"10\" fill=\"red\"/></svg>\n";
+}
+
 bool writeStoreFile(const QString &name, const QByteArray &bytes)
 {
     return QDir().mkpath(QStringLiteral("GG")) && writeFile(QStringLiteral("GG/") + name, bytes);
@@ -174,7 +178,6 @@ private slots:
     void init();
     void cleanup();
 
-    void emptyStore_data();
     void emptyStore();
     void stills_data();
     void stills();
@@ -214,8 +217,8 @@ void tst_adtiles::init()
 {
     workDir = new TestWorkDir;
     QVERIFY(workDir->isValid());
-    for (const QString &scheme : caughtSchemes)
-        QDesktopServices::setUrlHandler(scheme, &catcher, "open");
+    for (const char *scheme : caughtSchemes)
+        QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &catcher, "open");
     catcher.urls.clear();
 }
 
@@ -223,45 +226,30 @@ void tst_adtiles::cleanup()
 {
     delete window;
     window = nullptr;
-    for (const QString &scheme : caughtSchemes)
-        QDesktopServices::unsetUrlHandler(scheme);
+    for (const char *scheme : caughtSchemes)
+        QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
     delete workDir;
     workDir = nullptr;
 }
 
-void tst_adtiles::emptyStore_data()
-{
-    QTest::addColumn<int>("k");
-    QTest::addColumn<QString>("text");
-
-    const QString forRent = QStringLiteral("广告招租位");
-    const QString texts[9] = {QStringLiteral("我要找模特"),
-                              forRent,
-                              forRent,
-                              forRent,
-                              QStringLiteral("我要科学上网"),
-                              forRent,
-                              forRent,
-                              forRent,
-                              QString()};
-    for (int k = 1; k <= 9; ++k)
-        QTest::addRow("tile %d", k) << k << texts[k - 1];
-}
-
 void tst_adtiles::emptyStore()
 {
-    QFETCH(int, k);
-    QFETCH(QString, text);
-
     QVERIFY(!QFileInfo::exists("GG"));
     window = new kelto;
-    QVERIFY(QFileInfo(workDir->filePath("GG")).isDir());
-    QCOMPARE(tile(k)->text(), text);
-    QVERIFY(tile(k)->pixmap(Qt::ReturnByValue).isNull());
-    QVERIFY(!tile(k)->movie());
+    QVERIFY2(QFileInfo(workDir->filePath("GG")).isDir(), "no store folder made at start-up");
 
-    tileButton(k)->click();
-    QCOMPARE(catcher.urls, QList<QUrl>{QUrl("http://www.example.com")});
+    QStringList texts;
+    for (int k = 1; k <= 9; ++k) {
+        texts << tile(k)->text();
+        QVERIFY2(tile(k)->pixmap(Qt::ReturnByValue).isNull() && !tile(k)->movie(),
+                 qPrintable(QStringLiteral("tile %1 shows a picture").arg(k)));
+        tileButton(k)->click();
+    }
+    const QString forRent = QStringLiteral("广告招租位");
+    QCOMPARE(texts,
+             (QStringList{QStringLiteral("我要找模特"), forRent, forRent, forRent,
+                          QStringLiteral("我要科学上网"), forRent, forRent, forRent, QString()}));
+    QCOMPARE(catcher.urls, QVector<QUrl>(9, QUrl("http://www.example.com")).toList());
 }
 
 void tst_adtiles::stills_data()
@@ -304,10 +292,14 @@ void tst_adtiles::stills()
     const QImage shown = label->pixmap(Qt::ReturnByValue).toImage();
     QCOMPARE(shown.size(), size);
     const int right = size.width() - 5, bottom = size.height() - 5;
-    QVERIFY(near(shown.pixel(4, 4), corners[0]));
-    QVERIFY(near(shown.pixel(right, 4), corners[1]));
-    QVERIFY(near(shown.pixel(4, bottom), corners[2]));
-    QVERIFY(near(shown.pixel(right, bottom), corners[3]));
+    const QPoint points[] = {{4, 4}, {right, 4}, {4, bottom}, {right, bottom}};
+    for (int i = 0; i < 4; ++i) {
+        const QRgb pixel = shown.pixel(points[i]);
+        QVERIFY2(near(pixel, corners[i]), qPrintable(QStringLiteral("#%1 at %2, %3")
+                                                             .arg(pixel, 0, 16)
+                                                             .arg(points[i].x())
+                                                             .arg(points[i].y())));
+    }
 
     // The other tiles keep their texts.
     QCOMPARE(tile(k == 1 ? 2 : 1)->text(), k == 1 ? "广告招租位" : "我要找模特");
@@ -436,15 +428,15 @@ void tst_adtiles::emptiedTile_data()
     QTest::addColumn<bool>("qtWouldShowIt"); // without the guard, the tile would show this
 
     const QByteArray png = encoded(quadrants(10, 10), "png");
-
+    const QByteArray ppm = QByteArray("P6\n2 2\n255\n") + QByteArray(12, '\x7f');
     QTest::newRow("undecodable bytes") << "GG1.dat" << QByteArray("not an image") << false;
     QTest::newRow("undecodable animation") << "GG1.dats" << QByteArray("not an image") << false;
     QTest::newRow("png cut after its header") << "GG1.dat" << png.left(40) << false;
     QTest::newRow("png 9000 x 10") << "GG1.dat" << monoPng(9000, 10) << true;
     QTest::newRow("gif of 1001 frames") << "GG1.dats" << gif(1001) << true;
     QTest::newRow("gif frame reaching 9000 down") << "GG1.dat" << gif(1, 1, 1, 1, 9000) << false;
-    QTest::newRow("tga") << "GG1.dat" << tga << false;
-    QTest::newRow("svg") << "GG1.dat" << svg << false;
+    QTest::newRow("tga") << "GG1.dat" << tga() << false;
+    QTest::newRow("svg") << "GG1.dat" << svg() << false;
     QTest::newRow("ppm") << "GG1.dat" << ppm << true;
     QTest::newRow("file over 32 MiB") << "GG1.dat" << QByteArray("big") << true;
 }
@@ -481,57 +473,43 @@ void tst_adtiles::imageGuard_data()
     QTest::addColumn<int>("frames");
     QTest::addColumn<bool>("accepted");
 
-    QTest::newRow("png") << encoded(quadrants(100, 60), "png") << QByteArray("png")
-                         << QSize(100, 60) << 0 << true;
-    QTest::newRow("jpeg") << encoded(quadrants(30, 20), "jpeg") << QByteArray("jpeg")
-                          << QSize(30, 20) << 0 << true;
-    QTest::newRow("bmp") << encoded(quadrants(7, 3), "bmp") << QByteArray("bmp") << QSize(7, 3) << 0
-                         << true;
-    QTest::newRow("gif of two frames") << gif(2) << QByteArray("gif") << QSize(1, 1) << 2 << true;
-    QTest::newRow("gif of 1000 frames")
-            << gif(1000) << QByteArray("gif") << QSize(1, 1) << 1000 << true;
-    QTest::newRow("gif of 1001 frames")
-            << gif(1001) << QByteArray("gif") << QSize() << 1001 << false;
+    const auto row = [](const char *tag, const QByteArray &bytes, const char *format, QSize size,
+                        int frames, bool accepted) {
+        QTest::newRow(tag) << bytes << QByteArray(format) << size << frames << accepted;
+    };
+    row("png", encoded(quadrants(100, 60), "png"), "png", {100, 60}, 0, true);
+    row("jpeg", encoded(quadrants(30, 20), "jpeg"), "jpeg", {30, 20}, 0, true);
+    row("bmp", encoded(quadrants(7, 3), "bmp"), "bmp", {7, 3}, 0, true);
+    row("gif of two frames", gif(2), "gif", {1, 1}, 2, true);
+    row("gif of 1000 frames", gif(1000), "gif", {1, 1}, 1000, true);
+    row("gif of 1001 frames", gif(1001), "gif", {}, 1001, false);
     // What playing costs: the canvas, held while it plays, and canvas pixels per second shown.
-    QTest::newRow("gif of 1000 frames of 4096 x 4096 in 23 KB")
-            << gif(1000, 4096, 4096, 4096, 4096) << QByteArray("gif") << QSize(4096, 4096) << 1000
-            << false;
-    QTest::newRow("gif of 2048 x 1024, 4 frames a second")
-            << gif(2, 2048, 1024, 2048, 1024, 25) << QByteArray("gif") << QSize(2048, 1024) << 2
-            << true;
-    QTest::newRow("gif of 2048 x 1025, once a second")
-            << gif(1, 2048, 1025, 2048, 1025, 100) << QByteArray("gif") << QSize(2048, 1025) << 1
-            << false;
-    QTest::newRow("gif of 1 x 1 frames on a 2048 x 1024 screen, every 240 ms")
-            << gif(2, 2048, 1024, 1, 1, 24) << QByteArray("gif") << QSize(2048, 1024) << 2 << false;
-    QTest::newRow("gif of 1024 x 512 every 10 ms, which plays every 100 ms")
-            << gif(2, 1024, 512, 1024, 512, 1) << QByteArray("gif") << QSize(1024, 512) << 2
-            << true;
-    QTest::newRow("gif of 1024 x 512 every 20 ms")
-            << gif(2, 1024, 512, 1024, 512, 2) << QByteArray("gif") << QSize(1024, 512) << 2
-            << false;
-    QTest::newRow("gif hiding a 12000 x 12000 frame behind an empty control block")
-            << gifWithHiddenFrame(12000) << QByteArray("gif") << QSize(12000, 12000) << 1 << false;
-    QTest::newRow("gif frame wider than its screen")
-            << gif(1, 10, 10, 300, 5) << QByteArray("gif") << QSize(300, 10) << 1 << true;
-    QTest::newRow("gif cut inside its header")
-            << gif(1).left(10) << QByteArray("gif") << QSize() << 0 << false;
-    QTest::newRow("gif cut inside a frame: frames before it count")
-            << gif(3).left(gif(2).size() + 12) << QByteArray("gif") << QSize(1, 1) << 2 << true;
-    QTest::newRow("bmp 8192 x 1") << bmpHeader(8192, 1) << QByteArray("bmp") << QSize(8192, 1) << 0
-                                  << true;
-    QTest::newRow("bmp stored top-down")
-            << bmpHeader(7, -3) << QByteArray("bmp") << QSize(7, 3) << 0 << true;
-    QTest::newRow("bmp 8193 x 1") << bmpHeader(8193, 1) << QByteArray("bmp") << QSize(8193, 1) << 0
-                                  << false;
-    QTest::newRow("png 4096 x 4096")
-            << monoPng(4096, 4096) << QByteArray("png") << QSize(4096, 4096) << 0 << true;
-    QTest::newRow("png 4097 x 4096")
-            << monoPng(4097, 4096) << QByteArray("png") << QSize(4097, 4096) << 0 << false;
-    QTest::newRow("BM and nothing else")
-            << QByteArray("BM") << QByteArray("bmp") << QSize() << 0 << false;
-    QTest::newRow("tga") << tga << QByteArray() << QSize() << 0 << false;
-    QTest::newRow("svg") << svg << QByteArray() << QSize() << 0 << false;
+    row("gif of 1000 frames of 4096 x 4096 in 23 KB", gif(1000, 4096, 4096, 4096, 4096), "gif",
+        {4096, 4096}, 1000, false);
+    row("gif of 2048 x 1024, 4 frames a second", gif(2, 2048, 1024, 2048, 1024, 25), "gif",
+        {2048, 1024}, 2, true);
+    row("gif of 2048 x 1025, once a second", gif(1, 2048, 1025, 2048, 1025, 100), "gif",
+        {2048, 1025}, 1, false);
+    row("gif of 1 x 1 frames on a 2048 x 1024 screen, every 240 ms", gif(2, 2048, 1024, 1, 1, 24),
+        "gif", {2048, 1024}, 2, false);
+    row("gif of 1024 x 512 every 10 ms, which plays every 100 ms", gif(2, 1024, 512, 1024, 512, 1),
+        "gif", {1024, 512}, 2, true);
+    row("gif of 1024 x 512 every 20 ms", gif(2, 1024, 512, 1024, 512, 2), "gif", {1024, 512}, 2,
+        false);
+    row("gif hiding a 12000 x 12000 frame behind an empty control block", gifWithHiddenFrame(12000),
+        "gif", {12000, 12000}, 1, false);
+    row("gif frame wider than its screen", gif(1, 10, 10, 300, 5), "gif", {300, 10}, 1, true);
+    row("gif cut inside its header", gif(1).left(10), "gif", {}, 0, false);
+    row("gif cut inside a frame: frames before it count", gif(3).left(gif(2).size() + 12), "gif",
+        {1, 1}, 2, true);
+    row("bmp 8192 x 1", bmpHeader(8192, 1), "bmp", {8192, 1}, 0, true);
+    row("bmp stored top-down", bmpHeader(7, -3), "bmp", {7, 3}, 0, true);
+    row("bmp 8193 x 1", bmpHeader(8193, 1), "bmp", {8193, 1}, 0, false);
+    row("png 4096 x 4096", monoPng(4096, 4096), "png", {4096, 4096}, 0, true);
+    row("png 4097 x 4096", monoPng(4097, 4096), "png", {4097, 4096}, 0, false);
+    row("BM and nothing else", "BM", "bmp", {}, 0, false);
+    row("tga", tga(), "", {}, 0, false);
+    row("svg", svg(), "", {}, 0, false);
 }
 
 void tst_adtiles::imageGuard()
@@ -556,14 +534,14 @@ void tst_adtiles::imageGuard()
 void tst_adtiles::eachTileOpensItsOwnLink()
 {
     window = new kelto;
-    for (int k = 0; k < 9; ++k)
-        KeltoProbe(*window).setAdLink(k, QStringLiteral("www.example.com/tile%1").arg(k + 1));
+    QList<QUrl> expected;
     for (int k = 1; k <= 9; ++k) {
-        catcher.urls.clear();
-        tileButton(k)->click();
-        QCOMPARE(catcher.urls,
-                 QList<QUrl>{QUrl(QStringLiteral("http://www.example.com/tile%1").arg(k))});
+        KeltoProbe(*window).setAdLink(k - 1, QStringLiteral("www.example.com/tile%1").arg(k));
+        expected << QUrl(QStringLiteral("http://www.example.com/tile%1").arg(k));
     }
+    for (int k = 1; k <= 9; ++k)
+        tileButton(k)->click();
+    QCOMPARE(catcher.urls, expected);
 }
 
 void tst_adtiles::linkReadAtClickTime()
@@ -582,49 +560,38 @@ void tst_adtiles::linkPolicy_data()
     QTest::addColumn<QString>("link");
     QTest::addColumn<QString>("opened"); // empty: nothing opened
 
-    QTest::newRow("default host") << "www.example.com"
-                                  << "http://www.example.com";
-    QTest::newRow("host and path") << "www.example.com/page?a=1#b"
-                                   << "http://www.example.com/page?a=1#b";
-    QTest::newRow("host and port") << "localhost:8080/x"
-                                   << "http://localhost:8080/x";
-    QTest::newRow("http unchanged") << "http://example.com/a b?q=1"
-                                    << "http://example.com/a%20b?q=1";
-    QTest::newRow("https unchanged") << "https://example.com/"
-                                     << "https://example.com/";
-    QTest::newRow("upper case scheme") << "HTTPS://example.com/x"
-                                       << "https://example.com/x";
-    QTest::newRow("empty") << ""
-                           << "";
-    QTest::newRow("null") << QString() << "";
-    QTest::newRow("file URL") << "file:///usr/bin/xterm"
-                              << "";
-    QTest::newRow("Windows path") << "C:/Windows/System32/calc.exe"
-                                  << "";
-    QTest::newRow("Windows path, backslashes") << "C:\\Windows\\System32\\calc.exe"
-                                               << "";
-    QTest::newRow("UNC path") << "\\\\server\\share\\setup.exe"
-                              << "";
-    QTest::newRow("absolute path") << "/usr/bin/xterm"
-                                   << "";
-    QTest::newRow("relative path up") << "../setup.exe"
-                                      << "";
-    QTest::newRow("mailto") << "mailto:ads@example.com"
-                            << "";
-    QTest::newRow("javascript") << "javascript:alert(1)"
-                                << "";
-    QTest::newRow("ftp") << "ftp://example.com/file"
-                         << "";
-    QTest::newRow("user info") << "http://user:secret@example.com/"
-                               << "";
-    QTest::newRow("http without host") << "http:///etc/passwd"
-                                       << "";
-    QTest::newRow("line break") << "www.example.com\n/x"
-                                << "";
-    QTest::newRow("nul character") << QStringLiteral("www.example.com") + QChar(0) + "x"
-                                   << "";
-    QTest::newRow("leading blank") << " www.example.com"
-                                   << "";
+    struct Row
+    {
+        const char *tag;
+        QString link;
+        const char *opened;
+    };
+    const Row rows[] = {
+            {"default host", "www.example.com", "http://www.example.com"},
+            {"host and path", "www.example.com/page?a=1#b", "http://www.example.com/page?a=1#b"},
+            {"host and port", "localhost:8080/x", "http://localhost:8080/x"},
+            {"http unchanged", "http://example.com/a b?q=1", "http://example.com/a%20b?q=1"},
+            {"https unchanged", "https://example.com/", "https://example.com/"},
+            {"upper case scheme", "HTTPS://example.com/x", "https://example.com/x"},
+            {"empty", "", ""},
+            {"null", QString(), ""},
+            {"file URL", "file:///usr/bin/xterm", ""},
+            {"Windows path", "C:/Windows/System32/calc.exe", ""},
+            {"Windows path, backslashes", "C:\\Windows\\System32\\calc.exe", ""},
+            {"UNC path", "\\\\server\\share\\setup.exe", ""},
+            {"absolute path", "/usr/bin/xterm", ""},
+            {"relative path up", "../setup.exe", ""},
+            {"mailto", "mailto:ads@example.com", ""},
+            {"javascript", "javascript:alert(1)", ""},
+            {"ftp", "ftp://example.com/file", ""},
+            {"user info", "http://user:secret@example.com/", ""},
+            {"http without host", "http:///etc/passwd", ""},
+            {"line break", "www.example.com\n/x", ""},
+            {"nul character", QStringLiteral("www.example.com") + QChar(0) + "x", ""},
+            {"leading blank", " www.example.com", ""},
+    };
+    for (const Row &row : rows)
+        QTest::newRow(row.tag) << row.link << QString::fromLatin1(row.opened);
 }
 
 void tst_adtiles::linkPolicy()
@@ -635,12 +602,10 @@ void tst_adtiles::linkPolicy()
     window = new kelto;
     KeltoProbe(*window).setAdLink(6, link);
     tileButton(7)->click();
-    if (opened.isEmpty()) {
-        QCOMPARE(catcher.urls, QList<QUrl>{});
-    } else {
-        QCOMPARE(catcher.urls.size(), 1);
-        QCOMPARE(catcher.urls.first().toString(QUrl::FullyEncoded), opened);
-    }
+    QStringList urls;
+    for (const QUrl &url : qAsConst(catcher.urls))
+        urls << url.toString(QUrl::FullyEncoded);
+    QCOMPARE(urls, opened.isEmpty() ? QStringList() : QStringList(opened));
 }
 
 void tst_adtiles::benchmarkGifScan_data()
